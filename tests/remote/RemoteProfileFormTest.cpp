@@ -1,0 +1,184 @@
+#include "remote/RemoteProfileForm.h"
+#include "support/SecretService.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString requiredFields = QStringLiteral("Name, Server und gültiger Port sind erforderlich.");
+const QString unreadableKey = QStringLiteral("Die ausgewählte SSH-Schlüsseldatei ist nicht lesbar.");
+
+RemoteProfileForm validForm()
+{
+    RemoteProfileForm form;
+    form.protocolTitle = QStringLiteral("SFTP");
+    form.name = QStringLiteral("Server");
+    form.host = QStringLiteral("example.org");
+    form.port = QStringLiteral("22");
+    form.timeout = QStringLiteral("30");
+    form.keepAlive = QStringLiteral("600");
+    return form;
+}
+
+// A store whose service exists nowhere; only used where no password is typed.
+const CredentialStore untouchedStore(QStringLiteral("de.brenvik.Test.Unbenutzt"));
+
+RemoteProfileFormResult save(const RemoteProfileForm& form, const RemoteProfile& editing = RemoteProfile())
+{
+    return saveRemoteProfileForm(editing, form, untouchedStore);
+}
+
+} // namespace
+
+TEST(RemoteProfileForm, NameServerAndPortAreRequired)
+{
+    const QList<std::pair<const char*, std::function<void(RemoteProfileForm&)>>> refused{
+        {"port 0", [](auto& f) { f.port = QStringLiteral("0"); }},
+        {"port 65536", [](auto& f) { f.port = QStringLiteral("65536"); }},
+        {"port -22", [](auto& f) { f.port = QStringLiteral("-22"); }},
+        {"port text", [](auto& f) { f.port = QStringLiteral("zweiundzwanzig"); }},
+        {"port 22abc", [](auto& f) { f.port = QStringLiteral("22abc"); }},
+        {"port empty", [](auto& f) { f.port.clear(); }},
+        {"port huge", [](auto& f) { f.port = QStringLiteral("99999999999999999999999"); }},
+        {"name empty", [](auto& f) { f.name.clear(); }},
+        {"name blank", [](auto& f) { f.name = QStringLiteral(" \t  "); }},
+        {"host blank", [](auto& f) { f.host = QStringLiteral("   "); }},
+    };
+    for (const auto& [what, change] : refused) {
+        RemoteProfileForm form = validForm();
+        change(form);
+        const RemoteProfileFormResult result = save(form);
+        EXPECT_EQ(result.profile, std::nullopt) << what;
+        EXPECT_EQ(result.warning, requiredFields) << what;
+    }
+    for (const char* port : {"1", "65535", " 2222 "}) {
+        RemoteProfileForm form = validForm();
+        form.port = QString::fromUtf8(port);
+        const RemoteProfileFormResult result = save(form);
+        ASSERT_TRUE(result.profile) << port << ": " << result.warning.toStdString();
+        EXPECT_EQ(result.profile->port, QString::fromUtf8(port).trimmed().toLongLong());
+    }
+}
+
+TEST(RemoteProfileForm, SavedProfileTakesTheFieldsAsTypedAndClampsTheTimes)
+{
+    RemoteProfile editing;
+    editing.identityFile = QStringLiteral("/alt/schlüssel");
+    RemoteProfileForm form = validForm();
+    form.protocolTitle = QStringLiteral("FTP (unverschlüsselt)");
+    form.name = QStringLiteral(" Server ");
+    form.host = QStringLiteral(" ftp.example.org");
+    form.username = QStringLiteral(" anna ");
+    form.port = QStringLiteral("2121");
+    form.initialPath.clear();
+    form.timeout = QStringLiteral("0");
+    form.keepAlive = QStringLiteral("-1");
+    form.passiveFTP = false;
+    form.expectedHostKey = QStringLiteral(" SHA256:xyz ");
+    form.identityFile = QStringLiteral("  \n");
+
+    const RemoteProfileFormResult result = save(form, editing);
+    ASSERT_TRUE(result.profile) << result.warning.toStdString();
+    const RemoteProfile& saved = *result.profile;
+    EXPECT_EQ(saved.id, editing.id);
+    EXPECT_EQ(saved.kind, RemoteProtocolKind::ftp);
+    EXPECT_EQ(saved.name, QStringLiteral(" Server "));
+    EXPECT_EQ(saved.host, QStringLiteral(" ftp.example.org"));
+    EXPECT_EQ(saved.username, QStringLiteral(" anna "));
+    EXPECT_EQ(saved.port, 2121);
+    EXPECT_EQ(saved.initialPath, QStringLiteral("/"));
+    EXPECT_EQ(saved.timeout, 1);
+    EXPECT_EQ(saved.keepAlive, 0);
+    EXPECT_FALSE(saved.passiveFTP);
+    EXPECT_EQ(saved.expectedHostKey, QStringLiteral(" SHA256:xyz "));
+    EXPECT_EQ(saved.identityFile, std::nullopt);
+
+    form.timeout = QStringLiteral("-5");
+    form.keepAlive = QStringLiteral("keiner");
+    form.initialPath = QStringLiteral("/srv");
+    ASSERT_TRUE(save(form).profile);
+    EXPECT_EQ(save(form).profile->timeout, 1);
+    EXPECT_EQ(save(form).profile->keepAlive, 0);
+    EXPECT_EQ(save(form).profile->initialPath, QStringLiteral("/srv"));
+
+    form.timeout = QStringLiteral("45");
+    form.keepAlive = QStringLiteral("0");
+    EXPECT_EQ(save(form).profile->timeout, 45);
+    EXPECT_EQ(save(form).profile->keepAlive, 0);
+}
+
+TEST(RemoteProfileForm, ProtocolFallsBackToSftpWhenNothingIsSelected)
+{
+    RemoteProfileForm form = validForm();
+    form.protocolTitle.reset();
+    ASSERT_TRUE(save(form).profile);
+    EXPECT_EQ(save(form).profile->kind, RemoteProtocolKind::sftp);
+    form.protocolTitle = QStringLiteral("FTPS");
+    EXPECT_EQ(save(form).profile->kind, RemoteProtocolKind::ftps);
+}
+
+TEST(RemoteProfileForm, KeyFileMustBeReadableOnlyForSftp)
+{
+    TempFolder folder;
+    const QString missing = QString::fromUtf8(folder.path() + "/fehlt/id_ed25519");
+    RemoteProfileForm form = validForm();
+    form.identityFile = QStringLiteral(" ") + missing + QStringLiteral("\n");
+
+    EXPECT_EQ(save(form).warning, unreadableKey);
+    EXPECT_EQ(save(form).profile, std::nullopt);
+
+    for (const char* title : {"FTP (unverschlüsselt)", "FTPS"}) {
+        form.protocolTitle = QString::fromUtf8(title);
+        const RemoteProfileFormResult result = save(form);
+        ASSERT_TRUE(result.profile) << title << ": " << result.warning.toStdString();
+        EXPECT_EQ(result.profile->identityFile, missing);
+    }
+
+    const FileUrl key = folder.write("id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    form.protocolTitle = QStringLiteral("SFTP");
+    form.identityFile = QString::fromUtf8(key.nativePath());
+    ASSERT_TRUE(save(form).profile);
+    EXPECT_EQ(save(form).profile->identityFile, form.identityFile);
+}
+
+TEST(RemoteProfileForm, KeyFileReadableOnlyByAnotherUserIsRefused)
+{
+    TempFolder folder;
+    const FileUrl key = folder.write("id_rsa", "geheim");
+    ASSERT_EQ(::chmod(key.nativePath().constData(), 0600), 0);
+    RemoteProfileForm form = validForm();
+    form.identityFile = QString::fromUtf8(key.nativePath());
+
+    const int status = runUnprivileged([&] {
+        const RemoteProfileFormResult result = save(form);
+        return !result.profile && result.warning == unreadableKey ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(RemoteProfileForm, TypedPasswordIsStoredUnderTheProfileIdAndAnEmptyFieldKeepsIt)
+{
+    SKIP_WITHOUT_PRIVATE_SECRET_SERVICE();
+    const CredentialStore store(QStringLiteral("de.brenvik.Test.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const RemoteProfile editing;
+    RemoteProfileForm form = validForm();
+    form.password = QStringLiteral("erstes Passwort");
+    ASSERT_TRUE(saveRemoteProfileForm(editing, form, store).profile);
+    EXPECT_EQ(store.read(editing.id), QStringLiteral("erstes Passwort"));
+
+    form.password.clear();
+    form.name = QStringLiteral("Umbenannt");
+    const RemoteProfileFormResult renamed = saveRemoteProfileForm(editing, form, store);
+    ASSERT_TRUE(renamed.profile);
+    EXPECT_EQ(renamed.profile->name, QStringLiteral("Umbenannt"));
+    EXPECT_EQ(store.read(editing.id), QStringLiteral("erstes Passwort"));
+
+    // A refused form never reaches the keychain.
+    form.password = QStringLiteral("zweites");
+    form.port = QStringLiteral("0");
+    EXPECT_EQ(saveRemoteProfileForm(editing, form, store).warning, requiredFields);
+    EXPECT_EQ(store.read(editing.id), QStringLiteral("erstes Passwort"));
+    store.remove(editing.id);
+}
